@@ -24,6 +24,9 @@ struct ServerAddress {
     QString sslmode = QStringLiteral("prefer");
     // host:port/database, as the user is shown where the data lives.
     QString place() const;
+    // postgresql://user:password@host:port/database?sslmode=…, every part percent-encoded (the
+    // password only when there is one): for a component that opens the database itself.
+    QString uri() const;
 };
 
 struct DataSource {
@@ -49,5 +52,8 @@ DataSource dataSource();
 // Where the data lives, for messages and the settings tab: the data file's path, or
 // host:port/database.
 QString dataPlace();
+// The data database as a component that opens it itself is handed it (the postal search reads
+// the prefectures and the own area there): the data file's path, or the server's uri().
+QString dataReference();
 
 } // namespace db
